@@ -49,6 +49,34 @@ TEST(Keys, ThePublicHalfIsReadInBothFormsAndNamedByItsThumbprint) {
   EXPECT_EQ(app::PublicKey::load(scratch / "jwk")->id(), key.id());
 }
 
+/// The private key of RFC 7515, appendix A.3, as a PEM file.
+constexpr const char* kPublishedP256 =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgjpsQnnGQmL+YBIff\n"
+    "H1136cspYG6+0iY7X1fCE9+E9LKhRANCAAR/zc4ncPbEXUGDy+5v20t7WAczNXvp\n"
+    "7xO6z248e9FURcfxRM0bvZt+hyzf7bnuufSzaV1uqQskrYpGIyiFiOWt\n"
+    "-----END PRIVATE KEY-----\n";
+
+TEST(Keys, ASignatureThatOthersPublishedHolds) {
+  // Of RFC 7515, appendix A.3.
+  const json jwk{{"kty", "EC"},
+                 {"crv", "P-256"},
+                 {"x", "f83OJ3D2xF1Bg8vub9tLe1gHMzV76e8Tus9uPHvRVEU"},
+                 {"y", "x_FEzRu9m36HLN_tue659LNpXW6pCyStikYjKIWI5a0"}};
+  const std::string bytes =
+      "eyJhbGciOiJFUzI1NiJ9.eyJpc3MiOiJqb2UiLA0KICJleHAiOjEzMDA4MTkzODAsDQogImh0dHA6Ly9leGFtcGxl"
+      "LmNvbS9pc19yb290Ijp0cnVlfQ";
+  std::string signature = *app::fromBase64Url(
+      "DtEhU3ljbEg8L38VWAfUAqOyKAM6-Xx-F4GawxaepmXFCgfTjDxw5djxLa8ISlSApmWQxfKTUJqPP3-Kg6NU1Q");
+  const auto key = app::PublicKey::fromJwk(jwk, "RFC 7515");
+  ASSERT_TRUE(key) << key.error().sentence;
+  EXPECT_TRUE(key->verifies(bytes, signature));
+  EXPECT_FALSE(key->verifies(bytes + "0", signature));
+  signature.back() ^= 1;
+  EXPECT_FALSE(key->verifies(bytes, signature));
+  EXPECT_FALSE(key->verifies(bytes, std::string(signature.size(), '\0')));
+}
+
 TEST(Keys, WhatIsNoPublicKeyIsNamed) {
   const ScratchFolder scratch;
   newKey(scratch / "private");
@@ -61,13 +89,17 @@ TEST(Keys, WhatIsNoPublicKeyIsNamed) {
   const struct {
     std::string content;
     const char* sentence;
-  } cases[] = {{bytesOf(scratch / "private"), "holds a private key"},
-               {rsa, "a key of another kind (RSA)"},
-               {"no key", "holds no public key"},
-               {"{", "not valid JSON"},
-               {R"({"kty":"EC","crv":"P-256"})", "no public Ed25519 key"},
-               {R"({"kty":"OKP","crv":"Ed25519","x":"AA"})", "not 32 bytes"},
-               {R"({"kty":"OKP","crv":"Ed25519","d":"AA",)" + x + "}", "holds a private key (d)"}};
+  } cases[] = {
+      {bytesOf(scratch / "private"), "holds a private key"},
+      {rsa, "a key of another kind (RSA)"},
+      {"no key", "holds no public key"},
+      {"{", "not valid JSON"},
+      {R"({"kty":"RSA","n":"AQAB"})", "neither an Ed25519 key"},
+      {R"({"kty":"EC","crv":"P-256",)" + x + "}", "y is not 32 bytes"},
+      {R"({"kty":"EC","crv":"P-256","y":"11qYAYKxCrfVS_7TyWQHOg7hcvPapiMlrwIaaPcHURo",)" + x + "}",
+       "can't be used"},
+      {R"({"kty":"OKP","crv":"Ed25519","x":"AA"})", "not 32 bytes"},
+      {R"({"kty":"OKP","crv":"Ed25519","d":"AA",)" + x + "}", "holds a private key (d)"}};
   for (const auto& c : cases) {
     writeBytes(scratch / "public", c.content);
     const auto key = app::PublicKey::load(scratch / "public");
@@ -128,19 +160,32 @@ std::string sealWith(const json& header, const std::string& payload,
                      const app::SigningKey* key = nullptr) {
   const std::string encoded = app::toBase64Url(header.dump());
   return encoded + ".." +
-         (key ? app::toBase64Url(key->sign(encoded + "." + payload)) : std::string());
+         (key ? app::toBase64Url(*key->sign(encoded + "." + payload)) : std::string());
 }
 
-TEST(Jws, OnlyTheTrustedKeysAlgorithmInItsOneSpellingHolds) {
+/// Both kinds of keys: a new one, and the published one.
+app::SigningKey keyOf(const app::KeyKind& kind, const fs::path& file) {
+  if (&kind == &app::kEd25519) return newKey(file);
+  writeBytes(file, kPublishedP256);
+  fs::permissions(file, fs::perms::owner_read);
+  return *app::SigningKey::load(file);
+}
+
+class Jws : public testing::TestWithParam<const app::KeyKind*> {};
+INSTANTIATE_TEST_SUITE_P(Keys, Jws, testing::ValuesIn(app::kKeyKinds),
+                         [](const auto& kind) { return std::string(kind.param->algorithm); });
+
+TEST_P(Jws, OnlyTheTrustedKeysAlgorithmInItsOneSpellingHolds) {
   const ScratchFolder scratch;
-  const auto key = newKey(scratch / "key");
+  const auto key = keyOf(*GetParam(), scratch / "key");
+  const std::string algorithm = GetParam()->algorithm;
   writeBytes(scratch / "public", key.publicKey().pem());
   const auto trusted = *app::TrustedKeys::ofKey(scratch / "public");
   const std::string payload = "some bytes";
-  const std::string good = app::sealDetached(key, payload);
+  const std::string good = *app::sealDetached(key, payload);
   ASSERT_TRUE(app::verifyDetached(good, payload, trusted));
   const json header{
-      {"alg", "EdDSA"}, {"kid", key.publicKey().id()}, {"b64", false}, {"crit", {"b64"}}};
+      {"alg", algorithm}, {"kid", key.publicKey().id()}, {"b64", false}, {"crit", {"b64"}}};
   const auto with = [&](const json& change) {
     json changed = header;
     changed.update(change);
@@ -150,15 +195,16 @@ TEST(Jws, OnlyTheTrustedKeysAlgorithmInItsOneSpellingHolds) {
       sealWith(with({{"alg", "none"}}), payload),
       sealWith(with({{"alg", "none"}}), payload, &key),
       sealWith(with({{"alg", "HS256"}}), payload, &key),
+      sealWith(with({{"alg", algorithm == "ES256" ? "EdDSA" : "ES256"}}), payload, &key),
       sealWith(with({{"jwk", key.publicKey().jwk()}}), payload, &key),
       sealWith(with({{"x5u", "file:///key"}}), payload, &key),
       sealWith(with({{"crit", {"b64", "exp"}}, {"exp", 1}}), payload, &key),
       sealWith(with({{"b64", true}}), payload, &key),
-      sealWith({{"alg", "EdDSA"}, {"kid", key.publicKey().id()}}, payload, &key),
+      sealWith({{"alg", algorithm}, {"kid", key.publicKey().id()}}, payload, &key),
       sealWith(with({{"kid", "\x1b[2J"}}), payload, &key),
       sealWith(json::array(), payload, &key),
-      app::sealDetached(newKey(scratch / "other"), payload),
-      app::sealDetached(key, payload + "\n"),
+      *app::sealDetached(newKey(scratch / "other"), payload),
+      *app::sealDetached(key, payload + "\n"),
       good + "\n",
       good + "=",
       "",
